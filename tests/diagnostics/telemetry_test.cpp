@@ -3,7 +3,7 @@
 #include "diagnostics/telemetry.h"
 #include "qt/qt_http_client.h"
 #include "qt/qt_run_loop.h"
-#include "qt/qt_event_loop_fixture.h"
+#include "qt/gui_test.h"
 #include "settings/preference_keys.h"
 #include "support/loopback_http_server.h"
 #include "support/memory_preferences.h"
@@ -21,7 +21,7 @@ namespace {
 const std::string kKey = "eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.c2lnbmF0dXJlLW9mLXRoZS10ZXN0LWtleQ";
 constexpr double kDay = 24 * 60 * 60;
 
-class TelemetryOverHttp : public test_support::QtEventLoopTest {
+class TelemetryOverHttp : public test_support::GuiTest {
 protected:
     void SetUp() override
     {
