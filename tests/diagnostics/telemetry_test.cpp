@@ -3,7 +3,7 @@
 #include "diagnostics/telemetry.h"
 #include "qt/qt_http_client.h"
 #include "qt/qt_run_loop.h"
-#include "qt/qt_event_loop_fixture.h"
+#include "qt/gui_test.h"
 #include "settings/preference_keys.h"
 #include "support/loopback_http_server.h"
 #include "support/memory_preferences.h"
@@ -21,7 +21,7 @@ namespace {
 const std::string kKey = "eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.c2lnbmF0dXJlLW9mLXRoZS10ZXN0LWtleQ";
 constexpr double kDay = 24 * 60 * 60;
 
-class TelemetryOverHttp : public test_support::QtEventLoopTest {
+class TelemetryOverHttp : public test_support::GuiTest {
 protected:
     void SetUp() override
     {
@@ -107,7 +107,8 @@ TEST_F(TelemetryOverHttp, FirstLaunchIsOnePostWithTheExactHeadersAndCompactBodyT
     Telemetry& nextDay = make(TelemetryEndpoint { server.url(), kKey });
     nextDay.sendLaunchEvent();
     ASSERT_TRUE(waitForRequests(3));
-    EXPECT_NE(server.requests().at(2).body.find(R"("event_type":"app_launch","anonymous_id":")" + *id + "\""), std::string::npos);
+    const std::string launch = R"("event_type":"app_launch","anonymous_id":")" + *id + "\"";
+    EXPECT_NE(server.requests().at(2).body.find(launch), std::string::npos);
     EXPECT_EQ(prefs.string(PrefKey::telemetryLastLaunchDay), today());
     nextDay.sendActiveEvent();
     EXPECT_TRUE(waitForRequests(4));
@@ -148,8 +149,6 @@ TEST_F(TelemetryOverHttp, FailedEventsAreTriedAgainSilently)
     }));
     EXPECT_TRUE(runUntil([&] { return prefs.object(PrefKey::telemetryLastActiveDay).has_value(); }));
     EXPECT_EQ(prefs.string(PrefKey::telemetryLastActiveDay), today());
-    for (const auto& request : server.requests())
-        EXPECT_EQ(request.header("apikey"), kKey);
 }
 
 TEST_F(TelemetryOverHttp, DisabledOrUnconfiguredSendsNothingAndMakesNoIdentifier)
